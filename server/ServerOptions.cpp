@@ -6,7 +6,7 @@ QString ServerOptions::usage() {
     return QStringLiteral(
                "usage: ciap-server --database <SQLite file | postgresql://user:pass@host:port/db>\n"
                "                   [--host 127.0.0.1] [--port %1] [--demo] [--token T]\n"
-               "                   [--threads 8] [--max-frame-mib 64]\n"
+               "                   [--max-connections 256] [--max-frame-mib 64]\n"
                "The token may also come from the environment variable CIAP_SERVER_TOKEN.\n"
                "Listening on an address other than loopback requires a token.\n")
         .arg(DefaultPort);
@@ -50,11 +50,11 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments,
             o.port = quint16(port);
         } else if (a == QLatin1String("--token")) {
             o.token = v;
-        } else if (a == QLatin1String("--threads")) {
+        } else if (a == QLatin1String("--max-connections")) {
             bool ok = false;
-            o.threads = v.toInt(&ok);
-            if (!ok || o.threads < 1 || o.threads > 256)
-                return fail(QStringLiteral("--threads: a number from 1 to 256"));
+            o.maxConnections = v.toInt(&ok);
+            if (!ok || o.maxConnections < 1 || o.maxConnections > 4096)
+                return fail(QStringLiteral("--max-connections: a number from 1 to 4096"));
         } else if (a == QLatin1String("--max-frame-mib")) {
             bool ok = false;
             o.maxFrameMiB = v.toLongLong(&ok);
