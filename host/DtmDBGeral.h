@@ -11,7 +11,7 @@ class DtmDBGeral final : public QObject {
 public:
     static constexpr const char* ConnectionName = "dtmDBGeral";
 
-    // spec: a SQLite file path, or postgresql://user:password@host:port/database.
+    // location: a SQLite file path, or postgresql://user:password@host:port/database.
     // Replaces an open connection. Throws EHostError with the driver's text on failure.
     void open(const QString& databaseSpec);
     void close();
